@@ -66,7 +66,7 @@ TIME = "/usr/bin/time"  # GNU time (Debian package time)
 FLOOR = "floor"
 
 
-def run(cmd):
+def run(cmd, env=None):
     """Runs a command; returns (seconds, peak RSS in KiB, stdout).
 
     The peak comes from GNU time: a process forked from this script and exec'd
@@ -78,7 +78,7 @@ def run(cmd):
         os.close(fd)
         cmd = [TIME, "-f", "%M", "-o", peak_file] + cmd
     start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE)
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, env=env)
     out = proc.stdout.read()
     _, status, usage = os.wait4(proc.pid, 0)
     seconds = time.perf_counter() - start
@@ -172,17 +172,19 @@ class Bench:
             if name == "find":
                 s, rss, _ = run(["find", seen, "-depth", "-type", "d", "-empty", "-delete"])
             elif name.startswith("sweep"):
-                logs = None
+                # The undo journal, and the log where one is written, go beside
+                # the tree, as the window's do, not to the temporary folder on
+                # whatever disk that is.
+                logs = tempfile.mkdtemp(prefix="logs-", dir=self.work)
                 options = name.split()[1:]
                 if name == "sweep --log":
-                    logs = tempfile.mkdtemp(prefix="logs-", dir=self.work)
                     options = ["--log", logs]
                 cmd = [self.sweep_bench] + options + [seen]
-                s, rss, out = run(cmd)
+                s, rss, out = run(cmd, env=dict(os.environ, TMPDIR=logs))
                 print("    %s: %s" % (name, out.strip()))
-                if logs:
+                if name == "sweep --log":
                     result["log_bytes"] = folder_bytes(logs)
-                    shutil.rmtree(logs)
+                shutil.rmtree(logs)
             elif name == FLOOR:
                 cmd = [os.path.join(self.args.build, "bench", "floor_sweep"), "--rmdir-first", "--mode-check", seen]
                 s, rss, out = run(cmd)

@@ -71,7 +71,7 @@ bool SweepEngine::removeLeafAtOnce(FolderId folder)
             return false;
         setFolderState(parent, Writable);
     }
-    if (folderState(parent) != Writable && folderState(parent) != Cleared)
+    if (!writeGranted(parent))
         return false;
     m_context.window.setStatusText(path);
     FolderStatus removed;
@@ -115,8 +115,10 @@ bool SweepEngine::removeFolder(FolderId folder, bool atOnce)
     // its management files and the folder itself go.
     bool asked = false;
     if (folder != m_nodes.root()) {
-        const QString parentPath = path.left(path.lastIndexOf(QLatin1Char('/')));
-        if (grantWrite(m_nodes.parent(folder), parentPath, nullptr, asked) != Access::Granted)
+        // Most parents are known writable by now: only the others need their path.
+        const FolderId parent = m_nodes.parent(folder);
+        if (!writeGranted(parent) && grantWrite(parent, path.left(path.lastIndexOf(QLatin1Char('/'))),
+                                                nullptr, asked) != Access::Granted)
             return true;
     }
     if (grantWrite(folder, path, listed ? &m_lastListing.status : nullptr, asked) != Access::Granted)

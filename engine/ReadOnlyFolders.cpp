@@ -25,6 +25,12 @@ SweepEngine::FolderState SweepEngine::folderState(FolderId folder) const
     return folder < m_folderStates.size() ? FolderState(m_folderStates[folder] & StateMask) : Unknown;
 }
 
+bool SweepEngine::writeGranted(FolderId folder) const
+{
+    const FolderState state = folderState(folder);
+    return state == Writable || state == Cleared;
+}
+
 quint8 &SweepEngine::folderByte(FolderId folder)
 {
     if (folder >= m_folderStates.size()) {

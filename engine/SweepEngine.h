@@ -185,6 +185,8 @@ private:
         Done      // removed, or its mode given back
     };
     FolderState folderState(FolderId folder) const;
+    /** True when the folder may be written without a question: its bit was set, or added by this sweep. */
+    bool writeGranted(FolderId folder) const;
     void setFolderState(FolderId folder, FolderState state);
     /** How many subfolders a waiting folder still holds, or ListAgain. */
     quint8 subfoldersLeft(FolderId folder) const;

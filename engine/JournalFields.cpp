@@ -4,30 +4,37 @@
 
 namespace Vacuola::JournalFields {
 
+namespace {
+
+// Control characters, DEL and the escape character itself are written as %XX.
+constexpr bool special(unsigned byte)
+{
+    return byte < 0x20 || byte == 0x7F || byte == '%';
+}
+
+} // namespace
+
 void appendEncoded(QByteArray &out, QStringView text)
 {
     // Most names are printable ASCII, which stands for itself.
-    const auto plain = [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'%';
-    };
-    if (std::all_of(text.begin(), text.end(), plain)) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](QChar c) { return c.unicode() < 0x80 && !special(c.unicode()); })) {
         const qsizetype at = out.size();
         out.resize(at + text.size());
         std::transform(text.begin(), text.end(), out.data() + at, [](QChar c) { return char(c.unicode()); });
         return;
     }
     const QByteArray utf8 = text.toUtf8();
-    const auto special = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F || c == '%';
+    const auto escaped = [](char c) {
+        return special(static_cast<unsigned char>(c));
     };
-    if (std::none_of(utf8.cbegin(), utf8.cend(), special)) {
+    if (std::none_of(utf8.cbegin(), utf8.cend(), escaped)) {
         out += utf8;
         return;
     }
     static constexpr char Hex[] = "0123456789ABCDEF";
     for (const char c : utf8) {
-        if (special(c)) {
+        if (escaped(c)) {
             const auto byte = static_cast<unsigned char>(c);
             out += '%';
             out += Hex[byte >> 4];

@@ -34,6 +34,24 @@ FolderMeta describe(const struct stat &st)
     return meta;
 }
 
+namespace {
+
+// Sets or clears the owner-write bit of the folder open on `fd`; `viaPath`: an O_PATH descriptor.
+int changeOwnerWrite(int fd, bool viaPath, bool writable)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return lastError();
+    const mode_t mode = writable ? (st.st_mode & 07777) | S_IWUSR : (st.st_mode & 07777) & ~mode_t(S_IWUSR);
+    if (!viaPath)
+        return ::fchmod(fd, mode) == 0 ? 0 : lastError();
+    // fchmod refuses an O_PATH descriptor; its /proc entry names the same inode.
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::chmod(proc.constData(), mode) == 0 ? 0 : lastError();
+}
+
+} // namespace
+
 PosixSweepTree::PosixSweepTree(const QString &root, bool walk) : m_root(root), m_walk(walk)
 {
     // The root itself is the user's choice, so its own path may pass through
@@ -229,27 +247,17 @@ int PosixSweepTree::setOwnerWrite(const QString &path, bool writable)
         return stale;
     if (error != 0)
         return error;
-    const int folder = fd.get();
+    const int result = changeOwnerWrite(fd.get(), viaPath, writable);
     if (unchecked) {
         // Just found to be the folder listed ahead: what is deleted in it next
-        // goes through this descriptor, whatever comes of the change. An O_PATH
+        // goes through this descriptor, whatever came of the change. An O_PATH
         // one is not kept, so the next change opens the folder and checks again.
         if (viaPath)
             m_uncheckedPath = path;
         else if (depth > 0)
             m_chain->hold(depth, std::move(fd));
     }
-    struct stat st;
-    if (::fstat(folder, &st) != 0)
-        return lastError();
-    const mode_t mode = writable ? (st.st_mode & 07777) | S_IWUSR : (st.st_mode & 07777) & ~mode_t(S_IWUSR);
-    if (!viaPath)
-        return ::fchmod(folder, mode) == 0 ? 0 : lastError();
-    // fchmod refuses an O_PATH descriptor; its /proc entry names the same inode.
-    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(folder);
-    if (::chmod(proc.constData(), mode) != 0)
-        return lastError();
-    return 0;
+    return result;
 }
 
 int PosixSweepTree::regularFile(const QString &folder, const QString &name, int &fd, QByteArray &rawName)
